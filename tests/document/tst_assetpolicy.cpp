@@ -52,6 +52,8 @@ void TestAssetPolicy::initTestCase()
     write(u"docs/notes.png"_s, "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
     write(u"docs/drawing.svg"_s, "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n"
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    write(u"docs/comment.svg"_s,
+          "<!--" + QByteArray(400, '-') + "-->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
     write(u"docs2/beside.png"_s, m_png);
     write(u"home/.ssh/id_rsa"_s, "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
     write(u"home/secret.png"_s, m_png);
@@ -117,6 +119,8 @@ void TestAssetPolicy::onDisk_data()
         << u"docs/photo.png"_s << u"docs"_s << limit << "image/jpeg"_ba;
     QTest::newRow("SVG behind a declaration")
         << u"docs/drawing.svg"_s << u"docs"_s << limit << "image/svg+xml"_ba;
+    QTest::newRow("SVG behind a long comment")
+        << u"docs/comment.svg"_s << u"docs"_s << limit << "image/svg+xml"_ba;
     QTest::newRow("link staying inside")
         << u"docs/alias.png"_s << u"docs"_s << limit << "image/png"_ba;
     QTest::newRow("text named as an image")
